@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -73,6 +75,45 @@ bool WriteAll(int descriptor, const std::string& content) {
     return true;
 }
 
+// The first of these variables that is set.
+std::string FirstSet(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+// Whether the list of no_proxy, its entries between commas or blanks, names the host or a domain that it lies in.
+bool IsExempt(const std::string& list, const std::string& host) {
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find_first_of(", ", start), list.size());
+        std::string entry = list.substr(start, end - start);
+        entry.erase(0, entry.starts_with('.') ? 1 : 0);
+        if (entry == "*" || (!entry.empty() && (host == entry || host.ends_with("." + entry)))) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string HostOf(const std::string& server) {
+    const std::size_t scheme = server.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = server[start] == '[' ? server.find(']', start) + 1 : server.find_first_of(":/", start);
+    return server.substr(start, end - start);
+}
+
+// "http://user:password@proxy:3128" without what stands before the @.
+std::string WithoutCredentials(const std::string& proxy) {
+    const std::size_t at = proxy.rfind('@');
+    const std::size_t scheme = proxy.find("://");
+    const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+    return at == std::string::npos || at < start ? proxy : proxy.substr(0, start) + proxy.substr(at + 1);
+}
+
 void WatchSignals(sigset_t signals, HANDLE event) {
     int signal = 0;
     sigwait(&signals, &signal);
@@ -111,6 +152,13 @@ std::string Environment(const char* name) {
 
 std::string ComputerName() {
     return Environment("HOSTNAME");
+}
+
+std::string ProxyText(const std::string& server) {
+    const std::string proxy = server.starts_with("https://")
+                                  ? FirstSet({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                                  : FirstSet({"http_proxy", "all_proxy", "ALL_PROXY"});
+    return IsExempt(FirstSet({"no_proxy", "NO_PROXY"}), HostOf(server)) ? std::string() : WithoutCredentials(proxy);
 }
 
 bool AskSecret(const std::string& prompt, std::string& secret) {
