@@ -119,6 +119,20 @@ TEST_F(LoginCommandTest, ReportsAServerThatIsNotOfThisProduct) {
     EXPECT_NE(std::string::npos, page.errors.find("(19006)")) << page.errors;
 }
 
+TEST_F(LoginCommandTest, TakesNothingBehindNameAndPortAndRepeatsNoPassword) {
+    const std::string url = Server().HttpUrl();
+    for (const std::string rest : {"/files", "/?token=x", "?x", "#x", "//"}) {
+        const ProcessResult result = Quillmark({"login", url + rest, "--user", "anna"});
+        EXPECT_EQ(2, result.exitCode);
+        EXPECT_EQ("quillmark: '" + url + rest + "' is not a server address: nothing follows the name and the port\n",
+                  result.errors);
+    }
+    const ProcessResult user = Quillmark({"login", "https://anna:guess@files.example.com", "--user", "anna"});
+    EXPECT_EQ(2, user.exitCode);
+    EXPECT_EQ("quillmark: a server address holds no user name; name the user with --user\n", user.errors);
+    EXPECT_EQ(0, Quillmark({"login", url + "/", "--user", "anna"}).exitCode);
+}
+
 TEST_F(LoginCommandTest, TrustsTheServerOnlyWithItsAuthority) {
     const Arguments login = {"login", Server().HttpsUrl(), "--user", "anna"};
     const ProcessResult untrusted = Quillmark(login);
@@ -130,6 +144,56 @@ TEST_F(LoginCommandTest, TrustsTheServerOnlyWithItsAuthority) {
     const ProcessResult trusted =
         Quillmark({"--ca", Server().AuthorityFile(), "login", Server().HttpsUrl(), "--user", "anna"});
     EXPECT_EQ(0, trusted.exitCode) << trusted.errors;
+}
+
+TEST_F(LoginCommandTest, KeepsTheAuthorityForTheOtherCommandsAndForALaterLogin) {
+    const std::string authority = Write("authority.pem", Read(Server().AuthorityFile()));
+    const Arguments login = {"login", Server().HttpsUrl(), "--user", "anna"};
+    ASSERT_EQ(0, Quillmark({"--ca", authority, "login", Server().HttpsUrl(), "--user", "anna"}).exitCode);
+    EXPECT_NE(std::string::npos, Read(SessionFile()).find("\nauthority " + authority + "\n"));
+    OutputOf({"ls"});
+    OutputOf({"doctor"});
+    EXPECT_NE(std::string::npos, OutputOf({"whoami"}).find("\ntrusts:  " + authority + "\n"));
+    EXPECT_NE(std::string::npos, OutputOf({"--json", "whoami"}).find("\"authority\":\"" + authority + "\""));
+    EXPECT_EQ(0, Quillmark(login).exitCode);
+    OutputOf({"ls"});
+    OutputOf({"logout"});
+    EXPECT_EQ(3, Quillmark(login).exitCode) << "what was trusted is forgotten";
+}
+
+TEST_F(LoginCommandTest, KeepsTheAuthorityFromAnyFolder) {
+    Write("authority.pem", Read(Server().AuthorityFile()));
+    Arguments login = {"sh", "-c", "cd \"$0\" && exec \"$@\"", Local(".")};
+    for (const std::string& word : Command({"--ca", "authority.pem", "login", Server().HttpsUrl(), "--user", "anna"})) {
+        login.push_back(word);
+    }
+    Process process(login, Local("out"), Local("err"), HomeEnvironment());
+    ASSERT_EQ(0, process.Wait()) << Read(Local("err"));
+    OutputOf({"ls"});
+}
+
+TEST_F(LoginCommandTest, NamesTheKeptAuthorityThatIsGone) {
+    const std::string authority = Write("authority.pem", Read(Server().AuthorityFile()));
+    ASSERT_EQ(0, Quillmark({"--ca", authority, "login", Server().HttpsUrl(), "--user", "anna"}).exitCode);
+    std::filesystem::remove(authority);
+    const ProcessResult missing = Quillmark({"ls"});
+    EXPECT_EQ(8, missing.exitCode);
+    EXPECT_EQ("quillmark: cannot read the certificates '" + authority +
+                  "' of the login: the local file does not exist (2) [ERROR_FILE_NOT_FOUND]. Check the path.\n",
+              missing.errors);
+    OutputOf({"--ca", Server().AuthorityFile(), "ls"});
+}
+
+TEST_F(LoginCommandTest, TakesNoAuthorityFromAnotherServersLogin) {
+    ASSERT_EQ(0,
+              Quillmark({"--ca", Server().AuthorityFile(), "login", Server().HttpsUrl(), "--user", "anna"}).exitCode);
+    const std::string url = Server().HttpsUrl();
+    const std::string other = url.find("localhost") != std::string::npos
+                                  ? "https://127.0.0.1" + url.substr(url.rfind(':'))
+                                  : "https://localhost" + url.substr(url.rfind(':'));
+    const ProcessResult untrusted = Quillmark({"login", other, "--user", "anna"});
+    EXPECT_EQ(3, untrusted.exitCode);
+    EXPECT_NE(std::string::npos, untrusted.errors.find("(12175)")) << untrusted.errors;
 }
 
 TEST_F(LoginCommandTest, AddsTheAuthorityToThoseThatTheUserTrusts) {
